@@ -14,6 +14,8 @@ class TestKbProblemText : public QObject
 private Q_SLOTS:
     void sentences_data();
     void sentences();
+    void writeSentences_data();
+    void writeSentences();
 };
 
 void TestKbProblemText::sentences_data()
@@ -57,6 +59,35 @@ void TestKbProblemText::sentences()
     QFETCH(QString, detail);
     QFETCH(QString, sentence);
     QCOMPARE(kbProblemSentence(cause, location, detail), sentence);
+}
+
+// A write whose cause is not told apart says it cannot write, not that it cannot read; every
+// other cause reads as for a question.
+void TestKbProblemText::writeSentences_data()
+{
+    QTest::addColumn<KbCause>("cause");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("a file, cause not told apart")
+        << KbCause::Unknown << u"/srv/kb.mdb"_s
+        << u"知識ファイル「/srv/kb.mdb」に書き込めません。"_s;
+    QTest::newRow("a server, cause not told apart")
+        << KbCause::Unknown << u"postgresql://kb:secret@kb.example.lan/donguri"_s
+        << u"サーバー「postgresql://kb:***@kb.example.lan/donguri」の知識ベースに書き込めません。"_s;
+    QTest::newRow("a file on a full disk")
+        << KbCause::DiskFull << u"/srv/kb.mdb"_s
+        << u"ディスクがいっぱいです（知識ファイル「/srv/kb.mdb」）。"_s;
+    QTest::newRow("a server that takes no writes")
+        << KbCause::NoWritePermission << u"host=kb.example.lan dbname=donguri"_s
+        << u"サーバー「host=kb.example.lan dbname=donguri」で書き込む権限がありません。"_s;
+}
+
+void TestKbProblemText::writeSentences()
+{
+    QFETCH(KbCause, cause);
+    QFETCH(QString, location);
+    QFETCH(QString, sentence);
+    QCOMPARE(kbWriteProblemSentence(cause, location), sentence);
 }
 
 QTEST_GUILESS_MAIN(TestKbProblemText)
